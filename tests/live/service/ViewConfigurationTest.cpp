@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // run.json where the program has the live view.
 #include "RunText.h"
+#include "live/picture/Snapshot.h"
 
 #include <string>
 #include <utility>
@@ -58,8 +59,48 @@ TEST(ViewConfiguration, NamesTheKeyOfEveryFault) {
              {R"({"token":""})", "view.token: is empty"},
              {R"({"names":[1]})", "view.names: expected strings only"},
              {R"({"files":"/"})", "view.files: unknown key"},
+             {R"({"pictures":{}})", "view.pictures.url: expected either"},
+             {R"({"pictures":{"url":"http://a/","directory":"/a"}})",
+              "view.pictures.url: expected either"},
+             {R"({"pictures":{"directory":""}})", "view.pictures.directory: is empty"},
+             {R"({"pictures":{"directory":"/a","credentials":"/b"}})",
+              "view.pictures.credentials: belong to a \"url\""},
+             {R"({"pictures":{"directory":"/a","interval":0}})", "view.pictures.interval: "},
+             {R"({"pictures":{"directory":"/a","path":"/b"}})", "view.pictures.path: unknown key"},
              {"true", "view: "}}) {
         EXPECT_THAT(refusalOf(withView(text)), StartsWith(fault)) << text;
+    }
+}
+
+TEST(ViewConfiguration, TakesPicturesFromADirectory) {
+    EXPECT_FALSE(RunConfiguration::parse(withView("{}")).view->pictures);
+    const PictureSettings pictures =
+        *RunConfiguration::parse(
+             withView(R"({"pictures":{"directory":"/var/lib/camera","interval":0.5}})"))
+             .view->pictures;
+    EXPECT_EQ(pictures.directory, "/var/lib/camera");
+    EXPECT_EQ(pictures.url, "");
+    EXPECT_EQ(pictures.interval, 0.5);
+}
+
+TEST(ViewConfiguration, TakesPicturesFromAnAddressWhereItCan) {
+    const std::string address =
+        withView(R"({"pictures":{"url":"http://camera/now.jpg?a@b","credentials":"/c"}})");
+    if (!snapshotMissing().empty()) {
+        EXPECT_THAT(refusalOf(address), StartsWith("view.pictures.url: this program was built"));
+        return;
+    }
+    const PictureSettings pictures = *RunConfiguration::parse(address).view->pictures;
+    EXPECT_EQ(pictures.url, "http://camera/now.jpg?a@b");
+    EXPECT_EQ(pictures.credentials, "/c");
+    EXPECT_EQ(pictures.interval, 1.0);
+    for (const auto& [url, fault] : std::vector<std::pair<std::string, std::string>>{
+             {"", "is empty"},
+             {"camera/now.jpg", "expected http://, https:// or file://"},
+             {"ftp://camera/now.jpg", "expected http://, https:// or file://"},
+             {"http://user:word@camera/", "names a user"}}) {
+        EXPECT_THAT(refusalOf(withView(R"({"pictures":{"url":")" + url + R"("}})")),
+                    StartsWith("view.pictures.url: " + fault));
     }
 }
 

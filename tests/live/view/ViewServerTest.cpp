@@ -118,8 +118,9 @@ TEST_F(ViewServerTest, ServesThePageWithHeadersThatGuardIt) {
 
 TEST_F(ViewServerTest, ServesNothingElse) {
     start();
-    for (const char* path : {"/etc/passwd", "/../etc/passwd", "/%2e%2e/etc/passwd", "/index.html",
-                             "//", "/events/", "/favicon.ico", "/page?x=/"}) {
+    for (const char* path :
+         {"/etc/passwd", "/../etc/passwd", "/%2e%2e/etc/passwd", "/index.html", "//", "/events/",
+          "/picture/", "/picture/a.jpg", "/favicon.ico", "/page?x=/"}) {
         EXPECT_THAT(ask(std::string("GET ") + path).readAll(), StartsWith("HTTP/1.1 404")) << path;
     }
     for (const char* method : {"POST", "PUT", "DELETE", "HEAD", "OPTIONS", "TRACE"}) {
@@ -178,6 +179,28 @@ TEST_F(ViewServerTest, StreamsWhatIsPosted) {
     EXPECT_THAT(text, HasSubstr(R"(data: {"fused":{"source":"radar","time":2,)"));
     EXPECT_THAT(text, HasSubstr("Content-Type: text/event-stream\r\n"));
     EXPECT_THAT(text, HasSubstr("Cache-Control: no-store\r\n"));
+}
+
+TEST_F(ViewServerTest, ServesTheNewestPictureUntilThereIsNone) {
+    start("0123456789abcdef");
+    const std::string password = "Authorization: Basic YW55OjAxMjM0NTY3ODlhYmNkZWY=\r\n";
+    EXPECT_THAT(ask("GET /picture").readAll(), StartsWith("HTTP/1.1 401"));
+    EXPECT_THAT(ask("GET /picture", password).readAll(), StartsWith("HTTP/1.1 404"));
+    Client viewer(server_->port(), requestOf("GET /events", password));
+    viewer.readUntil("{\"a\":1}\n\n");
+    mailbox_.post(CameraPicture{
+        std::make_shared<const Picture>(Picture{"\xff\xd8\xff\xe0 of the camera", 7.5}), {}});
+    EXPECT_THAT(viewer.readUntil("7.5}"),
+                HasSubstr("event: picture\ndata: {\"number\":1,\"time\":7.5}\n\n"));
+    const std::string answer = ask("GET /picture?number=1", password).readAll();
+    EXPECT_THAT(answer, StartsWith("HTTP/1.1 200"));
+    EXPECT_THAT(answer, HasSubstr("Content-Type: image/jpeg\r\n"));
+    EXPECT_THAT(answer, HasSubstr("X-Content-Type-Options: nosniff\r\n"));
+    EXPECT_THAT(answer, testing::EndsWith("\r\n\r\n\xff\xd8\xff\xe0 of the camera"));
+    mailbox_.post(CameraPicture{nullptr, "no \"picture\""});
+    EXPECT_THAT(viewer.readUntil(R"(picture\""})"),
+                HasSubstr(R"(data: {"number":2,"fault":"no \"picture\""})"));
+    EXPECT_THAT(ask("GET /picture", password).readAll(), StartsWith("HTTP/1.1 404"));
 }
 
 TEST_F(ViewServerTest, TellsDecisionsToThoseWhoAsk) {
